@@ -1,0 +1,361 @@
+// Integration tests of the korvex program: they run the built binary the way
+// a user does. Peers (OpenSSL's GOST engine, gostsum) are used live only when
+// installed; committed fixtures from tests/vectors/tools cover the rest.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "common/test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+    int code;
+    std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class Cli : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/korvex-cli-test.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string p(const std::string& name) const { return (dir / name).string(); }
+    static std::string fixture(const std::string& name) { return std::string(KORVEX_VECTORS_DIR) + "/tools/" + name; }
+
+    // Runs a shell command line in the test folder, with KORVEX as the program.
+    Run sh(const std::string& cmd) const {
+        std::string full = "cd " + quote(dir.string()) + " && KORVEX=" + quote(KORVEX_BIN) + "; " + cmd + " >" +
+                           quote(p(".out")) + " 2>" + quote(p(".err"));
+        int st = std::system(("bash -c " + quote(full)).c_str());
+        Run r{WIFEXITED(st) ? WEXITSTATUS(st) : -1, read(".out"), read(".err")};
+        return r;
+    }
+    Run korvex(const std::string& args) const { return sh(quote(KORVEX_BIN) + " " + args); }
+
+    std::string read(const std::string& name) const {
+        std::ifstream in(p(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void write(const std::string& name, const std::string& data) const {
+        std::ofstream(p(name), std::ios::binary) << data;
+    }
+    void copy_fixture(const std::string& name) const { fs::copy_file(fixture(name), dir / name); }
+    static std::string read_fixture(const std::string& name) {
+        kt::Bytes b = kt::load_file("tools/" + name);
+        return std::string(b.begin(), b.end());
+    }
+
+    static bool have(const std::string& tool) {
+        return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    static bool have_gost_openssl() {
+        return std::system("OPENSSL_CONF=/dev/null openssl engine gost >/dev/null 2>&1") == 0;
+    }
+    // A seeded key pair, a self-signed certificate and a PKCS#15 container.
+    void make_identity() const {
+        ASSERT_EQ(korvex("keygen --curve A -o id.key --pub id.pub").code, 0);
+        ASSERT_EQ(korvex("x509 selfsign --key id.key --subject 'CN=Test signer,O=Korvex,C=RU' -o id.crt").code, 0);
+    }
+};
+
+const char* kPass = "--pass pass:secret";
+
+TEST_F(Cli, EveryCommandHasHelp) {
+    for (const char* c : {"hash", "hmac", "enc", "dec", "keygen", "sign", "verify", "x509", "cms", "pkcs15", "pkcs12",
+                          "cryptopro", "key", "demo"}) {
+        Run r = korvex(std::string(c) + " --help");
+        EXPECT_EQ(r.code, 0) << c;
+        EXPECT_NE(r.out.find("usage: korvex"), std::string::npos) << c;
+    }
+    EXPECT_EQ(korvex("--help").code, 0);
+    Run r = korvex("frobnicate");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("unknown command"), std::string::npos);
+}
+
+TEST_F(Cli, HashMatchesGost12sumOpensslAndGostsumFixtures) {
+    for (auto f : {"abc.txt", "empty.txt", "pattern.bin"}) copy_fixture(f);
+    // gost12sum's own output, byte for byte.
+    auto text = [](const char* n) { return read_fixture(n); };
+    EXPECT_EQ(korvex("hash abc.txt empty.txt pattern.bin").out, text("gost12sum.txt"));
+    EXPECT_EQ(korvex("hash -a streebog512 abc.txt empty.txt pattern.bin").out, text("gost12sum-512.txt"));
+    // openssl dgst -r prints the same order for all three.
+    EXPECT_EQ(korvex("hash -a gost94 abc.txt empty.txt pattern.bin").out, text("openssl-md_gost94.txt"));
+    EXPECT_EQ(korvex("hash -a streebog256 abc.txt empty.txt pattern.bin").out, text("openssl-md_gost12_256.txt"));
+    EXPECT_EQ(korvex("hash -a streebog512 abc.txt empty.txt pattern.bin").out, text("openssl-md_gost12_512.txt"));
+    // stdin when no file is named.
+    EXPECT_EQ(korvex("hash < abc.txt").out, text("gost12sum.txt").substr(0, 64) + " -\n");
+}
+
+TEST_F(Cli, HashCheckAcceptsGostsumAndGost12sumLists) {
+    for (auto f : {"abc.txt", "empty.txt", "pattern.bin", "gostsum.txt", "gost12sum.txt", "gost12sum-512.txt"})
+        copy_fixture(f);
+    Run r = korvex("hash -a gost94 --check gostsum.txt");  // byte-reversed GOST R 34.11-94 digests
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "abc.txt: OK\nempty.txt: OK\npattern.bin: OK\n");
+    EXPECT_EQ(korvex("hash --check gost12sum.txt").code, 0);
+    EXPECT_EQ(korvex("hash --check gost12sum-512.txt").code, 0);
+    EXPECT_EQ(sh("$KORVEX hash -a gost94 abc.txt > mine.txt && $KORVEX hash -a gost94 --check mine.txt").code, 0);
+
+    write("abc.txt", "abd");
+    r = korvex("hash --check gost12sum.txt");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("abc.txt: FAILED"), std::string::npos);
+    fs::remove(dir / "empty.txt");
+    EXPECT_NE(korvex("hash --check gost12sum.txt").out.find("empty.txt: FAILED open or read"), std::string::npos);
+}
+
+TEST_F(Cli, HashErrors) {
+    Run r = korvex("hash missing.txt");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("missing.txt"), std::string::npos);
+    EXPECT_NE(korvex("hash -a md5 x").code, 0);
+    write("bad.txt", "zz not-a-digest\n");
+    EXPECT_NE(korvex("hash --check bad.txt").code, 0);
+}
+
+TEST_F(Cli, HmacStreebog256OfRfc7836) {
+    // RFC 7836, section 4.1.1 (HMAC_GOSTR3411_2012_256).
+    sh("printf '" + std::string("\\x01\\x26\\xbd\\xb8\\x78\\x00\\xaf\\x21\\x43\\x41\\x45\\x65\\x63\\x78\\x01\\x00") +
+       "' > msg.bin");
+    Run r = korvex("hmac -a streebog256 --key 000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f msg.bin");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "a1aa5f7de402d7b3d323f2991c8d4534013137010a83754fd0af6d7cd4922ed9 msg.bin\n");
+    EXPECT_NE(korvex("hmac --key 0g msg.bin").code, 0);  // bad hex
+}
+
+TEST_F(Cli, CipherRoundTripsInEveryMode) {
+    std::string key = "--key 00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+    for (int n : {0, 1, 7, 8, 9, 1000}) {
+        std::string data(static_cast<size_t>(n), 'x');
+        for (int i = 0; i < n; ++i) data[i] = static_cast<char>(i * 31 + 7);
+        write("plain", data);
+        for (const char* m : {"ecb", "ctr", "cfb", "cbc"}) {
+            std::string iv = std::string(m) == "ecb" ? "" : " --iv 0102030405060708";
+            ASSERT_EQ(korvex(std::string("enc -m ") + m + " " + key + iv + " -s Z -o ct plain").code, 0) << m;
+            ASSERT_EQ(korvex(std::string("dec -m ") + m + " " + key + iv + " -s Z -o back ct").code, 0) << m;
+            EXPECT_EQ(read("back"), data) << m << " " << n;
+            if (n) EXPECT_NE(read("ct"), data) << m;
+            size_t want = (std::string(m) == "ecb" || std::string(m) == "cbc") ? (n / 8 + 1) * 8 : n;
+            EXPECT_EQ(read("ct").size(), want) << m;
+        }
+    }
+}
+
+TEST_F(Cli, CfbWithMeshingDecryptsOpenSslGost89) {
+    copy_fixture("pattern.bin");
+    copy_fixture("pattern.gost89");
+    std::string key = kt::to_hex(kt::from_hex(read_fixture("cfb.key")));
+    std::string iv = kt::to_hex(kt::from_hex(read_fixture("cfb.iv")));
+    Run r = korvex("dec -m cfb --mesh --key " + key + " --iv " + iv + " -o out pattern.gost89");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(read("out"), read("pattern.bin"));
+    ASSERT_EQ(korvex("enc -m cfb --mesh --key " + key + " --iv " + iv + " -o again pattern.bin").code, 0);
+    EXPECT_EQ(read("again"), read("pattern.gost89"));
+}
+
+TEST_F(Cli, CipherErrorsLeaveNoOutput) {
+    write("plain", "hello");
+    std::string key = "--key 00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+    EXPECT_NE(korvex("enc -m cbc --key 0011 plain").code, 0);                  // short key
+    EXPECT_NE(korvex("enc -m xts " + key + " plain").code, 0);                 // unknown mode
+    EXPECT_NE(korvex("enc -m cbc " + key + " -s Q plain").code, 0);            // unknown S-box
+    EXPECT_NE(korvex("enc -m ctr " + key + " -o plain plain").code, 0);        // would overwrite its input
+    EXPECT_EQ(read("plain"), "hello");
+    write("junk", std::string(16, 'j'));
+    Run r = korvex("dec -m cbc " + key + " -o out junk");                       // padding cannot check out
+    EXPECT_NE(r.code, 0);
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename().string().find("out."), std::string::npos);
+}
+
+TEST_F(Cli, SignAndVerifyOnEveryCurve) {
+    write("doc", "a document");
+    for (const char* c : {"A", "B", "C", "XA", "XB", "test", "512A", "512B"}) {
+        ASSERT_EQ(korvex(std::string("keygen --curve ") + c + " -o k --pub k.pub").code, 0) << c;
+        ASSERT_EQ(korvex("sign --key k -o sig doc").code, 0) << c;
+        EXPECT_EQ(read("sig").size(), std::string(c).rfind("512", 0) == 0 ? 128u : 64u);
+        Run r = korvex("verify --pub k.pub --sig sig doc");
+        EXPECT_EQ(r.code, 0) << c << r.out << r.err;
+        EXPECT_EQ(r.out, "valid\n");
+        write("doc2", "a document!");
+        r = korvex("verify --pub k.pub --sig sig doc2");
+        EXPECT_EQ(r.code, 1) << c;
+        EXPECT_EQ(r.out, "INVALID\n");
+    }
+    EXPECT_NE(korvex("keygen --curve D").code, 0);
+    EXPECT_NE(korvex("verify --pub k.pub --sig 00 doc").code, 0);  // signature of the wrong length
+}
+
+TEST_F(Cli, VerifiesOpenSslSignaturesFromFixtures) {
+    copy_fixture("doc.txt");
+    for (auto [pem, sig] : {std::pair{"ossl-2001A.pem", "ossl-2001A.sig"}, std::pair{"ossl-512A.pem", "ossl-512A.sig"}}) {
+        copy_fixture(pem);
+        copy_fixture(sig);
+        ASSERT_EQ(korvex(std::string("key import ") + pem + " --format keyfile -o k").code, 0) << pem;
+        Run r = korvex(std::string("verify --key k --openssl --sig ") + sig + " doc.txt");
+        EXPECT_EQ(r.code, 0) << pem << r.out << r.err;
+        write("doc2.txt", "tampered");
+        EXPECT_EQ(korvex(std::string("verify --key k --openssl --sig ") + sig + " doc2.txt").code, 1);
+    }
+}
+
+TEST_F(Cli, SelfSignedCertificateShowsAndVerifies) {
+    make_identity();
+    Run r = korvex("x509 show id.crt");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("subject:    CN=Test signer, O=Korvex, C=RU"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("digitalSignature, nonRepudiation, keyEncipherment, keyCertSign"), std::string::npos);
+    EXPECT_NE(r.out.find("CryptoPro-A"), std::string::npos);
+    EXPECT_NE(r.out.find("signature:  valid"), std::string::npos);
+    copy_fixture("ossl-2001A.crt");
+    r = korvex("x509 show ossl-2001A.crt");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("CN=OpenSSL signer"), std::string::npos);
+    EXPECT_EQ(korvex("x509 show id.crt --issuer ossl-2001A.crt").code, 1);  // not issued by it
+    if (have_gost_openssl()) {
+        EXPECT_EQ(sh("OPENSSL_CONF=/dev/null openssl x509 -engine gost -in id.crt -noout -text").code, 0);
+        Run v = sh("OPENSSL_CONF=/dev/null openssl verify -engine gost -CAfile id.crt id.crt");
+        EXPECT_NE(v.out.find("id.crt: OK"), std::string::npos) << v.out << v.err;
+    }
+    write("junk.crt", "not a certificate");
+    EXPECT_NE(korvex("x509 show junk.crt").code, 0);
+}
+
+TEST_F(Cli, CmsSignAndVerify) {
+    make_identity();
+    write("doc", "Pay 100 roubles.");
+    ASSERT_EQ(korvex("cms sign --key id.key --cert id.crt -o doc.p7s doc").code, 0);
+    Run r = korvex("cms verify doc.p7s");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "signer: CN=Test signer, O=Korvex, C=RU\nsignature: valid\n");
+    // Detached, without the certificate, with a user attribute (signingTime).
+    std::string attr = "--attr 1.2.840.113549.1.9.5:" "Fw0yNjExMjIxMjAwMDBa";  // UTCTime 261122120000Z
+    ASSERT_EQ(korvex("cms sign --key id.key --cert id.crt --detached --no-cert " + attr + " -o det.p7s doc").code, 0);
+    EXPECT_NE(korvex("cms verify det.p7s").code, 0);  // neither content nor certificate
+    EXPECT_EQ(korvex("cms verify --content doc --cert id.crt det.p7s").code, 0);
+    write("other", "Pay 900 roubles.");
+    r = korvex("cms verify --content other --cert id.crt det.p7s");
+    EXPECT_EQ(r.code, 1);  // the signature still holds, the messageDigest does not
+    EXPECT_NE(r.out.find("messageDigest: does not match"), std::string::npos);
+    EXPECT_NE(r.out.find("INVALID"), std::string::npos);
+    if (have_gost_openssl()) {
+        for (auto [msg, extra] : {std::pair{"doc.p7s", ""}, std::pair{"det.p7s", " -content doc -certfile id.crt"}}) {
+            Run v = sh(std::string("OPENSSL_CONF=/dev/null openssl cms -verify -engine gost -binary -inform DER -in ") +
+                       msg + " -CAfile id.crt -out /dev/null" + extra);
+            EXPECT_NE(v.err.find("Verification successful"), std::string::npos) << msg << v.err;
+        }
+    }
+}
+
+TEST_F(Cli, CmsVerifiesOpenSslMessages) {
+    copy_fixture("ossl-cms.der");
+    Run r = korvex("cms verify ossl-cms.der");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("signer: CN=OpenSSL signer, O=Peer, C=RU"), std::string::npos) << r.out;
+    std::string m = read("ossl-cms.der");
+    m[m.size() - 10] ^= 1;  // inside the signature
+    write("bad.der", m);
+    EXPECT_EQ(korvex("cms verify bad.der").code, 1);
+    write("short.der", m.substr(0, 100));
+    EXPECT_EQ(korvex("cms verify short.der").code, 4);
+}
+
+TEST_F(Cli, Pkcs15ContainersBothGenerations) {
+    make_identity();
+    write("doc", "text");
+    for (std::string gen : {"", " --2012"}) {
+        ASSERT_EQ(korvex("pkcs15 create --key id.key -o c.p15 " + std::string(kPass) + gen).code, 0) << gen;
+        Run r = korvex("pkcs15 info c.p15");
+        EXPECT_NE(r.out.find(gen.empty() ? "2001 generation" : "2012 generation"), std::string::npos) << r.out;
+        r = korvex("pkcs15 read c.p15 -o back.key " + std::string(kPass));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(read("back.key"), read("id.key"));
+        EXPECT_EQ(korvex("pkcs15 read c.p15 --pass pass:wrong").code, 3) << gen;
+        std::string before = read("c.p15");
+        ASSERT_EQ(korvex("pkcs15 update c.p15 " + std::string(kPass)).code, 0);
+        EXPECT_NE(read("c.p15"), before);
+        ASSERT_EQ(korvex("pkcs15 read c.p15 -o again.key " + std::string(kPass)).code, 0);
+        EXPECT_EQ(read("again.key"), read("id.key"));
+        EXPECT_EQ(korvex("cms sign --key c.p15 --cert id.crt -o d.p7s doc " + std::string(kPass)).code, 0);
+        EXPECT_EQ(korvex("cms verify d.p7s").code, 0);
+        std::string c = read("c.p15");
+        write("trunc.p15", c.substr(0, c.size() / 2));
+        EXPECT_NE(korvex("pkcs15 read trunc.p15 " + std::string(kPass)).code, 0);
+    }
+    ASSERT_EQ(korvex("keygen --curve 512A -o k512").code, 0);
+    ASSERT_EQ(korvex("pkcs15 create --key k512 -o c512.p15 " + std::string(kPass)).code, 0);
+    ASSERT_EQ(korvex("pkcs15 read c512.p15 -o k512.back " + std::string(kPass)).code, 0);
+    EXPECT_EQ(read("k512.back"), read("k512"));
+    // Passwords from a file and from the environment.
+    write("pw", "secret\n");
+    EXPECT_EQ(korvex("pkcs15 read c512.p15 --pass-file pw -o x").code, 0);
+    EXPECT_EQ(sh("PW=secret $KORVEX pkcs15 read c512.p15 --pass env:PW -o y").code, 0);
+    EXPECT_NE(korvex("pkcs15 read c512.p15 -o z < /dev/null").code, 0);  // no terminal to ask
+}
+
+TEST_F(Cli, Pkcs12Containers) {
+    ASSERT_EQ(korvex("keygen --curve B -o k").code, 0);
+    ASSERT_EQ(korvex("pkcs12 create --key k -o c.p12 " + std::string(kPass)).code, 0);
+    EXPECT_EQ(read("c.p12").size(), 372u);
+    ASSERT_EQ(korvex("pkcs12 open c.p12 -o back " + std::string(kPass)).code, 0);
+    EXPECT_EQ(read("back"), read("k"));  // the curve travels in the auxiliary block
+    EXPECT_EQ(korvex("pkcs12 open c.p12 --pass pass:nope").code, 3);
+    ASSERT_EQ(korvex("pkcs12 passwd c.p12 " + std::string(kPass) + " --new-pass pass:fresh").code, 0);
+    EXPECT_EQ(korvex("pkcs12 open c.p12 " + std::string(kPass)).code, 3);
+    EXPECT_EQ(korvex("pkcs12 open c.p12 --pass pass:fresh -o again").code, 0);
+    EXPECT_EQ(read("again"), read("k"));
+    EXPECT_NE(korvex("pkcs12 passwd c.p12 --pass pass:wrong --new-pass pass:x").code, 0);
+    std::string c = read("c.p12");
+    c[100] ^= 0xFF;
+    write("bad.p12", c);
+    EXPECT_EQ(korvex("pkcs12 open bad.p12 --pass pass:fresh").code, 4);
+}
+
+TEST_F(Cli, KeyExportLoadsInOpenSslAndImportRoundTrips) {
+    ASSERT_EQ(korvex("keygen --curve A -o k --pub k.pub").code, 0);
+    ASSERT_EQ(korvex("pkcs15 create --key k -o k.p15 " + std::string(kPass)).code, 0);
+    ASSERT_EQ(korvex("key export k.p15 -o k.pem " + std::string(kPass)).code, 0);
+    EXPECT_NE(read("k.pem").find("-----BEGIN PRIVATE KEY-----"), std::string::npos);
+    ASSERT_EQ(korvex("key import k.pem --format keyfile -o k2").code, 0);
+    EXPECT_EQ(read("k2"), read("k"));
+    ASSERT_EQ(korvex("key import k.pem -o k3.p15 " + std::string(kPass)).code, 0);
+    ASSERT_EQ(korvex("pkcs15 read k3.p15 -o k3 " + std::string(kPass)).code, 0);
+    EXPECT_EQ(read("k3"), read("k"));
+    if (have_gost_openssl()) {
+        write("doc", "signed by OpenSSL with a key exported by korvex");
+        Run r = sh("OPENSSL_CONF=/dev/null openssl dgst -engine gost -md_gost94 -sign k.pem -out sig doc");
+        ASSERT_EQ(r.code, 0) << r.err;
+        r = korvex("verify --pub k.pub --openssl --sig sig doc");
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+    }
+    write("bad.pem", "-----BEGIN PRIVATE KEY-----\nMAA=\n-----END PRIVATE KEY-----\n");
+    EXPECT_NE(korvex("key import bad.pem --format keyfile -o x").code, 0);
+}
+
+TEST_F(Cli, DemoRunsEndToEnd) {
+    Run r = korvex("demo");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("demo finished: every step as expected"), std::string::npos) << r.out;
+}
+
+}  // namespace
