@@ -387,6 +387,10 @@ TEST_F(Cli, KeyExportLoadsInOpenSslAndImportRoundTrips) {
     ASSERT_EQ(korvex("key import k12 -o k12.p15 " + std::string(kPass)).code, 0);
     ASSERT_EQ(korvex("key export k12.p15 --curve XA -o k12.pem " + std::string(kPass)).code, 0);
     EXPECT_EQ(read("k12.pem"), read("k12"));
+    // Curves the library lacks are refused by name, not stored as another curve.
+    Result c = korvex("key import " + quote(std::string(KORVEX_VECTORS_DIR) + "/formats/ossl-512c.key.pem") + " -o c.p15 " + kPass);
+    EXPECT_EQ(c.code, 5);
+    EXPECT_NE(c.err.find("512-bit paramSetC"), std::string::npos) << c.err;
     write("bad.pem", "-----BEGIN PRIVATE KEY-----\nMAA=\n-----END PRIVATE KEY-----\n");
     EXPECT_NE(korvex("key import bad.pem --format pem -o x").code, 0);
 }
