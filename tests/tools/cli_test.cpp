@@ -245,11 +245,10 @@ TEST_F(Cli, VerifiesOpenSslSignaturesFromFixtures) {
     for (auto [pem, sig] : {std::pair{"ossl-2001A.pem", "ossl-2001A.sig"}, std::pair{"ossl-512A.pem", "ossl-512A.sig"}}) {
         copy_fixture(pem);
         copy_fixture(sig);
-        ASSERT_EQ(korvex(std::string("key import ") + pem + " --format keyfile -o k --force").code, 0) << pem;
-        Result r = korvex(std::string("verify --key k --openssl --sig ") + sig + " doc.txt");
+        Result r = korvex(std::string("verify --key ") + pem + " --openssl --sig " + sig + " doc.txt");
         EXPECT_EQ(r.code, 0) << pem << r.out << r.err;
         write("doc2.txt", "tampered");
-        EXPECT_EQ(korvex(std::string("verify --key k --openssl --sig ") + sig + " doc2.txt").code, 1);
+        EXPECT_EQ(korvex(std::string("verify --key ") + pem + " --openssl --sig " + sig + " doc2.txt").code, 1);
     }
 }
 
@@ -321,16 +320,18 @@ TEST_F(Cli, Pkcs15ContainersBothGenerations) {
         ASSERT_EQ(korvex("pkcs15 create --key id.key --force -o c.p15 " + std::string(kPass) + gen).code, 0) << gen;
         Result r = korvex("pkcs15 info c.p15");
         EXPECT_NE(r.out.find(gen.empty() ? "2001 generation" : "2012 generation"), std::string::npos) << r.out;
-        r = korvex("pkcs15 read c.p15 --force -o back.key " + std::string(kPass));
+        EXPECT_EQ(korvex("pkcs15 read c.p15 -o back.key " + std::string(kPass)).code, 2);  // no curve: no guess
+        r = korvex("pkcs15 read c.p15 --cert id.crt --force -o back.key " + std::string(kPass));
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(read("back.key"), read("id.key"));
-        EXPECT_EQ(korvex("pkcs15 read c.p15 --pass pass:wrong").code, 3) << gen;
+        EXPECT_EQ(korvex("pkcs15 read c.p15 --curve A --pass pass:wrong").code, 3) << gen;
         std::string before = read("c.p15");
         ASSERT_EQ(korvex("pkcs15 update c.p15 " + std::string(kPass)).code, 0);
         EXPECT_NE(read("c.p15"), before);
-        ASSERT_EQ(korvex("pkcs15 read c.p15 --force -o again.key " + std::string(kPass)).code, 0);
+        ASSERT_EQ(korvex("pkcs15 read c.p15 --cert id.crt --force -o again.key " + std::string(kPass)).code, 0);
         EXPECT_EQ(read("again.key"), read("id.key"));
         EXPECT_EQ(korvex("cms sign --key c.p15 --cert id.crt --force -o d.p7s doc " + std::string(kPass)).code, 0);
+        EXPECT_EQ(korvex("sign --key c.p15 --curve B --cert id.crt -o s doc " + std::string(kPass)).code, 2);
         EXPECT_EQ(korvex("cms verify d.p7s").code, 0);
         std::string c = read("c.p15");
         write("trunc.p15", c.substr(0, c.size() / 2));
@@ -338,13 +339,19 @@ TEST_F(Cli, Pkcs15ContainersBothGenerations) {
     }
     ASSERT_EQ(korvex("keygen --curve 512A -o k512").code, 0);
     ASSERT_EQ(korvex("pkcs15 create --key k512 -o c512.p15 " + std::string(kPass)).code, 0);
-    ASSERT_EQ(korvex("pkcs15 read c512.p15 -o k512.back " + std::string(kPass)).code, 0);
+    ASSERT_EQ(korvex("pkcs15 read c512.p15 --curve 512A -o k512.back " + std::string(kPass)).code, 0);
     EXPECT_EQ(read("k512.back"), read("k512"));
     // Passwords from a file and from the environment.
     write("pw", "secret\n");
-    EXPECT_EQ(korvex("pkcs15 read c512.p15 --pass-file pw -o x").code, 0);
-    EXPECT_EQ(sh("PW=secret $KORVEX pkcs15 read c512.p15 --pass env:PW -o y").code, 0);
-    EXPECT_NE(korvex("pkcs15 read c512.p15 -o z < /dev/null").code, 0);  // no terminal to ask
+    EXPECT_EQ(korvex("pkcs15 read c512.p15 --curve 512B --pass-file pw -o x").code, 0);
+    EXPECT_EQ(sh("PW=secret $KORVEX pkcs15 read c512.p15 --curve 512B --pass env:PW -o y").code, 0);
+    EXPECT_NE(korvex("pkcs15 read c512.p15 --curve 512A -o z < /dev/null").code, 0);  // no terminal to ask
+    EXPECT_EQ(korvex("pkcs15 read c512.p15 --curve A " + std::string(kPass)).code, 2);  // a 512-bit key
+    // A curve-B key signs on curve B, its certificate naming the curve.
+    ASSERT_EQ(korvex("keygen --curve B -o kb && $KORVEX x509 selfsign --key kb -o kb.crt").code, 0);
+    ASSERT_EQ(korvex("pkcs15 create --key kb -o cb.p15 " + std::string(kPass)).code, 0);
+    ASSERT_EQ(korvex("sign --key cb.p15 --cert kb.crt -o s doc " + std::string(kPass)).code, 0);
+    EXPECT_EQ(korvex("verify --cert kb.crt --sig s doc").code, 0);
 }
 
 TEST_F(Cli, Pkcs12Containers) {
@@ -370,11 +377,14 @@ TEST_F(Cli, CryptoProReadAndUpdate) {
     fs::copy(fixture("container.001"), dir / "c1");  // two keys, the certificate's second
     copy_fixture("owner.crt");
     std::string want = read_fixture("container.000/key.txt").substr(0, 64);
+    auto key_hex = [&](const char* pem) {  // the raw key at the end of the PKCS#8 PEM
+        return sh(std::string("sed '1d;$d' ") + pem + " | base64 -d | tail -c 32 | od -An -tx1 | tr -d ' \\n'").out;
+    };
     for (auto [folder, pw] : {std::pair{"c0", "12345678"}, std::pair{"c1", "Qwerty"}}) {
         std::string pass = std::string(" --pass pass:") + pw;
         Result r = korvex(std::string("cryptopro read ") + folder + " --cert owner.crt --force -o k" + pass);
         ASSERT_EQ(r.code, 0) << folder << r.err;
-        EXPECT_NE(read("k").find("private = " + want), std::string::npos) << folder;
+        EXPECT_EQ(key_hex("k"), want) << folder;
         std::string before = read(std::string(folder) + "/masks.key");
         // A wrong password is refused before anything is written.
         EXPECT_EQ(korvex(std::string("cryptopro update ") + folder + " --cert owner.crt --pass pass:wrong").code, 3);
@@ -396,12 +406,11 @@ TEST_F(Cli, CryptoProReadAndUpdate) {
 TEST_F(Cli, KeyExportLoadsInOpenSslAndImportRoundTrips) {
     ASSERT_EQ(korvex("keygen --curve A -o k --pub k.pub").code, 0);
     ASSERT_EQ(korvex("pkcs15 create --key k -o k.p15 " + std::string(kPass)).code, 0);
-    ASSERT_EQ(korvex("key export k.p15 -o k.pem " + std::string(kPass)).code, 0);
+    ASSERT_EQ(korvex("key export k.p15 --curve A -o k.pem " + std::string(kPass)).code, 0);
     EXPECT_NE(read("k.pem").find("-----BEGIN PRIVATE KEY-----"), std::string::npos);
-    ASSERT_EQ(korvex("key import k.pem --format keyfile -o k2").code, 0);
-    EXPECT_EQ(read("k2"), read("k"));
+    EXPECT_EQ(read("k.pem"), read("k"));
     ASSERT_EQ(korvex("key import k.pem -o k3.p15 " + std::string(kPass)).code, 0);
-    ASSERT_EQ(korvex("pkcs15 read k3.p15 -o k3 " + std::string(kPass)).code, 0);
+    ASSERT_EQ(korvex("pkcs15 read k3.p15 --curve A -o k3 " + std::string(kPass)).code, 0);
     EXPECT_EQ(read("k3"), read("k"));
     if (have_gost_openssl()) {
         write("doc", "signed by OpenSSL with a key exported by korvex");
@@ -410,8 +419,50 @@ TEST_F(Cli, KeyExportLoadsInOpenSslAndImportRoundTrips) {
         r = korvex("verify --pub k.pub --openssl --sig sig doc");
         EXPECT_EQ(r.code, 0) << r.out << r.err;
     }
+    // A 2012-256 key stays one through a container.
+    ASSERT_EQ(korvex("keygen --curve XA --alg gost2012_256 -o k12").code, 0);
+    ASSERT_EQ(korvex("key import k12 -o k12.p15 " + std::string(kPass)).code, 0);
+    ASSERT_EQ(korvex("key export k12.p15 --curve XA -o k12.pem " + std::string(kPass)).code, 0);
+    EXPECT_EQ(read("k12.pem"), read("k12"));
+    // Curves the library lacks are refused by name, not stored as another curve.
+    Result c = korvex("key import " + quote(std::string(KORVEX_VECTORS_DIR) + "/formats/ossl-512c.key.pem") + " -o c.p15 " + kPass);
+    EXPECT_EQ(c.code, 5);
+    EXPECT_NE(c.err.find("512-bit paramSetC"), std::string::npos) << c.err;
     write("bad.pem", "-----BEGIN PRIVATE KEY-----\nMAA=\n-----END PRIVATE KEY-----\n");
-    EXPECT_NE(korvex("key import bad.pem --format keyfile -o x").code, 0);
+    EXPECT_NE(korvex("key import bad.pem --format pem -o x").code, 0);
+}
+
+// PFX files from CryptoPro CSP and OpenSSL (tests/vectors/formats), and the
+// program's own GOST PKCS#12 opened by OpenSSL when its GOST engine is here.
+TEST_F(Cli, PfxReadAndWrite) {
+    auto vec = [](const std::string& n) { return quote(std::string(KORVEX_VECTORS_DIR) + "/formats/" + n); };
+    Result r = korvex("pfx read " + vec("pfx1.pfx") + " --pass pass:12345 -o k.pem --cert-out c.pem");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(read("k.pem"), read_fixture("../formats/pfx1.key.pem"));
+    EXPECT_EQ(read("c.pem"), read_fixture("../formats/pfx1.certs.pem"));
+    struct {
+        std::string file, pass;
+        int code;
+    } bad[] = {{"pfx1.pfx", "1234", 3}, {"ossl-iter.pfx", "Test123", 5}, {"pfx1.key.pem", "x", 4}};
+    for (auto& b : bad) {
+        EXPECT_EQ(korvex("pfx read " + vec(b.file) + " --pass pass:" + b.pass + " -o x.pem --cert-out y.pem").code, b.code);
+        EXPECT_FALSE(fs::exists(dir / "x.pem") || fs::exists(dir / "y.pem")) << b.file;
+    }
+    write("short.pfx", read_fixture("../formats/pfx1.pfx").substr(0, 999));
+    EXPECT_EQ(korvex("pfx read short.pfx --pass pass:12345 -o x.pem").code, 4);
+    ASSERT_EQ(korvex("pfx write --key k.pem --cert c.pem --pass pass:pw -o out.pfx").code, 0);
+    EXPECT_EQ(korvex("sign --key out.pfx --pass pass:pw -o s c.pem").code, 0);  // a PFX is a key source
+    ASSERT_EQ(korvex("pfx read out.pfx --pass pass:pw -o k2.pem").code, 0);
+    EXPECT_EQ(read("k2.pem"), read("k.pem"));
+    if (have_gost_openssl()) {
+        r = sh("OPENSSL_CONF=/dev/null openssl pkcs12 -engine gost -in out.pfx -passin pass:pw -nodes -nocerts | sed -n '/BEGIN/,$p'");
+        EXPECT_EQ(r.out, read("k.pem")) << r.err;
+        // And the other way: what OpenSSL writes now, with a 2012-512 key.
+        sh("OPENSSL_CONF=/dev/null openssl pkcs12 -export -engine gost -inkey " + vec("g2012512.key.pem") + " -in " +
+           vec("g2012512.cert.pem") + " -keypbe gost89 -certpbe gost89 -macalg md_gost12_512 -passout pass:p -out o.pfx");
+        ASSERT_EQ(korvex("pfx read o.pfx --pass pass:p -o k3.pem").code, 0);
+        EXPECT_EQ(read("k3.pem"), read_fixture("../formats/g2012512.key.pem"));
+    }
 }
 
 TEST_F(Cli, DemoRunsEndToEnd) {
@@ -434,8 +485,8 @@ TEST_F(Cli, HostileFilesUnderSanitizers) {
     fs::copy(fixture("container.000"), dir / "cp");
     copy_fixture("owner.crt");
     const struct { const char* file; std::string command; } kinds[] = {
-        {"c.p15", "pkcs15 read c.p15 " + std::string(kPass)},
-        {"c.p12", "pkcs12 open c.p12 " + std::string(kPass)},
+        {"c.p15", "pkcs15 read c.p15 --cert id.crt " + std::string(kPass)},
+        {"c.p12", "pkcs12 open c.p12 --cert id.crt " + std::string(kPass)},
         {"d.p7s", "cms verify d.p7s"},
         {"id.crt", "x509 show id.crt"},
         {"cp/primary.key", "cryptopro read cp --cert owner.crt --pass pass:12345678"},
